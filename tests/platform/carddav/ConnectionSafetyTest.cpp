@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "CardDavTestSupport.h"
 #include "carddav/CardDavErrors.h"
 #include "carddav/CertificateError.h"
@@ -19,36 +20,23 @@ TEST(ConnectionSafety, AWrongPasswordStopsAtTheFirst401WithoutShowingIt) {
     RadicaleServer server;
     server.SeedBook("alice", "book");
     CardDavClient client(Settings(server, "", "Wrong-Pa55word"));
-    try {
-        client.Discover();
-        FAIL() << "a wrong password was accepted";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), errnum::Authentication);
-        EXPECT_EQ(errnum::ExitStatusFor(e.Number()), 3);
-        EXPECT_EQ(e.Description().find("Wrong-Pa55word"), std::string::npos);
-    }
+    const orvane::Error e = orvane::test::ErrorOf([&] { client.Discover(); });
+    EXPECT_EQ(e.Number(), errnum::Authentication);
+    EXPECT_EQ(errnum::ExitStatusFor(e.Number()), 3);
+    EXPECT_EQ(e.Description().find("Wrong-Pa55word"), std::string::npos);
     EXPECT_EQ(client.RequestCount(), 1u) << "no retry after a 401";
 }
 
 TEST(ConnectionSafety, PlainHttpToAnotherComputerIsRefusedBeforeAnyConnection) {
-    ConnectionSettings settings;
-    settings.url = "http://192.0.2.1:5232/alice/";  // a documentation address: nothing answers there
-    settings.user = "alice";
-    settings.password = "secret";
-    try {
-        CardDavClient client(settings);
-        FAIL() << "plain http to another computer was allowed";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), errnum::InsecureUrl);
-        EXPECT_NE(e.Description().find("192.0.2.1"), std::string::npos) << e.Description();
-    }
+    // A documentation address: nothing answers there.
+    ConnectionSettings settings = test::AliceSettings("http://192.0.2.1:5232/alice/", "secret");
+    const orvane::Error e = orvane::test::ErrorOf([&] { CardDavClient client(settings); });
+    EXPECT_EQ(e.Number(), errnum::InsecureUrl);
+    EXPECT_NE(e.Description().find("192.0.2.1"), std::string::npos) << e.Description();
     settings.url = "http://user:secret@192.0.2.1/";
-    try {
-        CardDavClient client(settings);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Description().find("secret"), std::string::npos) << e.Description();
-    }
+    const orvane::Error withPassword = orvane::test::ErrorOf([&] { CardDavClient client(settings); });
+    EXPECT_EQ(withPassword.Number(), errnum::InsecureUrl);
+    EXPECT_EQ(withPassword.Description().find("secret"), std::string::npos) << withPassword.Description();
 }
 
 TEST(ConnectionSafety, AServerThatIsGoneIsANetworkErrorNeverAnEmptyBook) {
@@ -64,13 +52,9 @@ TEST(ConnectionSafety, AServerThatIsGoneIsANetworkErrorNeverAnEmptyBook) {
     for (const auto& action : std::vector<std::function<void()>>{
              [&] { client.SyncCollection(book, ""); }, [&] { client.ListEtags(book); },
              [&] { client.Get(book + "a.vcf"); }}) {
-        try {
-            action();
-            ADD_FAILURE() << "a server that is gone gave an answer";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Number(), errnum::Network);
-            EXPECT_EQ(e.Description().find("alice-secret"), std::string::npos);
-        }
+        const orvane::Error e = orvane::test::ErrorOf([&] { action(); });
+        EXPECT_EQ(e.Number(), errnum::Network);
+        EXPECT_EQ(e.Description().find("alice-secret"), std::string::npos);
     }
 }
 
@@ -129,12 +113,8 @@ TEST_F(TlsServer, ACertificateFileWithoutACertificateIsRefused) {
     RunCommand("echo hello > '" + notPem.string() + "'");
     ConnectionSettings settings = Settings(server_);
     settings.caFile = notPem.string();
-    try {
-        CardDavClient client(settings);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), errnum::CaFile);
-    }
+    const orvane::Error e = orvane::test::ErrorOf([&] { CardDavClient client(settings); });
+    EXPECT_EQ(e.Number(), errnum::CaFile);
 }
 
 }  // namespace
